@@ -1,0 +1,1 @@
+#include "slcxthread.h"
