@@ -145,9 +145,8 @@ private slots:
                     {kProxyMode, QStringLiteral("list")},
                     {kProxies, QStringList{QStringLiteral("nonsense")}}})
             << keys({kInterval, kThreads, kProxies}) << QStringLiteral("-3") << noProxyAtAll;
-        QTest::newRow("interval beyond int")
-            << map({{kInterval, QStringLiteral("1000000000000")}}) << keys({kInterval})
-            << QStringLiteral("1000000000000") << none;
+        QTest::newRow("interval beyond int") << map({{kInterval, QStringLiteral("1000000000000")}})
+                                             << keys({kInterval}) << QStringLiteral("1000000000000") << none;
         QTest::newRow("time-out 0") << map({{kTimeout, QStringLiteral("0")}}) << keys({kTimeout})
                                     << QStringLiteral("0") << none;
         QTest::newRow("number read as a list")
@@ -204,7 +203,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content"); // empty: a folder in the file's place
         QTest::addColumn<bool>("unreadable");
-        QTest::newRow("binary garbage") << QByteArrayLiteral("\x89PNG\r\n\x1a\n\x00\x01[fetch]\nretries=0\n") << true;
+        QTest::newRow("binary garbage")
+            << QByteArrayLiteral("\x89PNG\r\n\x1a\n\x00\x01[fetch]\nretries=0\n") << true;
         QTest::newRow("not UTF-8") << QByteArray("[fetch]\nretries=0\n\xff\xfe") << true;
         QTest::newRow("a section left open") << QByteArray("[fetch\nretries=0\n") << true;
         QTest::newRow("a folder") << QByteArray() << true;
@@ -230,9 +230,10 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("masked");
-        QTest::newRow("user and password") << QStringLiteral("http://u:p@ss@h.example:1")
-                                           << QStringLiteral("http://u:***@h.example:1");
-        QTest::newRow("no scheme") << QStringLiteral("u:secret@h.example:1") << QStringLiteral("u:***@h.example:1");
+        QTest::newRow("user and password")
+            << QStringLiteral("http://u:p@ss@h.example:1") << QStringLiteral("http://u:***@h.example:1");
+        QTest::newRow("no scheme") << QStringLiteral("u:secret@h.example:1")
+                                   << QStringLiteral("u:***@h.example:1");
         QTest::newRow("user only") << QStringLiteral("socks5h://u@h.example:1")
                                    << QStringLiteral("socks5h://u@h.example:1");
         QTest::newRow("none") << QStringLiteral("http://h.example:1") << QStringLiteral("http://h.example:1");
