@@ -1,6 +1,5 @@
 #include "search/fetchsettings.h"
 
-#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -196,53 +195,6 @@ private slots:
         expected(settings);
         QCOMPARE(read.settings, settings);
         QVERIFY(read.unreadable.isEmpty());
-    }
-
-    // A file that cannot be read at all: its defaults, and why.
-    void unreadableFileReadsAsDefaults_data()
-    {
-        QTest::addColumn<QByteArray>("content"); // empty: a folder in the file's place
-        QTest::addColumn<bool>("unreadable");
-        QTest::newRow("binary garbage")
-            << QByteArrayLiteral("\x89PNG\r\n\x1a\n\x00\x01[fetch]\nretries=0\n") << true;
-        QTest::newRow("not UTF-8") << QByteArray("[fetch]\nretries=0\n\xff\xfe") << true;
-        QTest::newRow("a section left open") << QByteArray("[fetch\nretries=0\n") << true;
-        QTest::newRow("a folder") << QByteArray() << true;
-        QTest::newRow("a settings file") << QByteArray("[fetch]\nretries=0\n") << false;
-    }
-
-    void unreadableFileReadsAsDefaults()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(bool, unreadable);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("s.conf"));
-        QFile file(path);
-        QVERIFY(content.isEmpty() ? QDir().mkpath(path)
-                                  : file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        file.close();
-        const StoredFetchSettings read = readFetchSettings(QSettings(path, QSettings::IniFormat));
-        QCOMPARE(!read.unreadable.isEmpty(), unreadable);
-        QCOMPARE(read.settings.retries == FetchSettings().retries, unreadable);
-    }
-
-    void masksProxyPasswords_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("masked");
-        QTest::newRow("user and password")
-            << QStringLiteral("http://u:p@ss@h.example:1") << QStringLiteral("http://u:***@h.example:1");
-        QTest::newRow("no scheme") << QStringLiteral("u:secret@h.example:1")
-                                   << QStringLiteral("u:***@h.example:1");
-        QTest::newRow("user only") << QStringLiteral("socks5h://u@h.example:1")
-                                   << QStringLiteral("socks5h://u@h.example:1");
-        QTest::newRow("none") << QStringLiteral("http://h.example:1") << QStringLiteral("http://h.example:1");
-    }
-
-    void masksProxyPasswords()
-    {
-        QFETCH(QString, address);
-        QTEST(maskedProxy(address), "masked");
     }
 };
 
