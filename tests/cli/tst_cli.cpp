@@ -2,9 +2,12 @@
 #include "cli/queryinput.h"
 #include "history/historystore.h"
 #include "search/fetchsettings.h"
+#include "tests/support/badproxy.h"
 #include "tests/support/inclusionpages.h"
 #include "tests/support/loopbackbaidu.h"
+#include "tests/support/loopbackproxy.h"
 #include "tests/support/rankingpages.h"
+#include "tests/support/rawcaptureserver.h"
 #include "tests/support/testsettings.h"
 
 #include <QBuffer>
@@ -19,6 +22,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 using testsupport::LoopbackBaidu;
 using testsupport::Reply;
@@ -144,6 +148,39 @@ QString totalsLine(const QByteArray &err)
     return QString();
 }
 
+// SQLite's own check of a history file: "ok" when it is whole.
+QString integrityOf(const QString &path)
+{
+    QString verdict;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        database.setDatabaseName(path);
+        QSqlQuery query(database);
+        if (database.open() && query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next())
+            verdict = query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return verdict;
+}
+
+QString historyPath(const QString &dataHome)
+{
+    return dataHome + QStringLiteral("/quillane/history.sqlite");
+}
+
+// Reads standard output until it holds lines lines (or the time is up).
+QByteArray readLines(QProcess &process, int lines)
+{
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (out.count('\n') < lines && clock.elapsed() < 30000) {
+        process.waitForReadyRead(200);
+        out += process.readAllStandardOutput();
+    }
+    return out;
+}
+
 } // namespace
 
 // The command run as a child process against loopback Baidu servers.
@@ -211,6 +248,154 @@ private slots:
         if (!expectedNote.isEmpty())
             QCOMPARE(outcome.err.count(expectedNote.toUtf8()), 1);
     }
+    // The settings file as the command meets it: a value it cannot use stops
+    // the run before any request, named with its key and value (unless an
+    // option sets it); a file it cannot read is named and its defaults used.
+    void readsTheSettingsFileStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: a folder in its place
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("trustCa");
+        QTest::addColumn<int>("expectedExit");
+        QTest::addColumn<QStringList>("named"); // on standard error
+        const auto row = [](const char *name, const QByteArray &fetch, int exit, const QString &named,
+                            const QStringList &options = QStringList(), bool trustCa = true) {
+            QTest::newRow(name) << QByteArray("[fetch]\n" + fetch + "\n") << options << trustCa << exit
+                                << (named.isEmpty() ? QStringList() : QStringList{named});
+        };
+        row("interval abc", "intervalMs=abc", 2, QStringLiteral("fetch/intervalMs 'abc'"));
+        row("interval -5", "intervalMs=-5", 2, QStringLiteral("fetch/intervalMs '-5'"));
+        row("interval 10^12", "intervalMs=1000000000000", 2,
+            QStringLiteral("fetch/intervalMs '1000000000000'"));
+        row("time-out 0", "timeoutSeconds=0", 2, QStringLiteral("fetch/timeoutSeconds '0'"));
+        row("agent with a line break", "desktopAgent=\"Q/1\\nX-Injected: 1\"", 2,
+            QStringLiteral("fetch/desktopAgent 'Q/1\\nX-Injected: 1'"));
+        row("insecure=maybe", "insecure=maybe", 2, QStringLiteral("fetch/insecure 'maybe'"));
+        row("unknown proxy mode", "proxyMode=lsit", 2, QStringLiteral("fetch/proxyMode 'lsit'"));
+        row("proxy list with a bad line",
+            "proxyMode=list\nproxies=http://127.0.0.1:1, socks5h://u:secret@nohost", 2,
+            QStringLiteral("fetch/proxies 'socks5h://u:***@nohost': 第 2 行"));
+        row("bad value its option overrides", "intervalMs=abc", 0, QString(),
+            {QStringLiteral("--interval=0")});
+        row("insecure=no checks certificates", "insecure=no", 3, QStringLiteral("百度的证书未通过验证"), {},
+            false);
+        row("a certificate refused in site ranking", "", 3, QStringLiteral("百度的证书未通过验证"),
+            {QStringLiteral("site-ranking"), QStringLiteral("--site"), QStringLiteral("alpha.cn")}, false);
+        QTest::newRow("garbage") << QByteArray("\x7f\x45\x4c\x46\x02\x01[fetch\xff") << QStringList() << true
+                                 << 0 << QStringList{QStringLiteral("the defaults are used")};
+        QTest::newRow("a section left open") << QByteArray("[fetch\nretries=0\n") << QStringList() << true
+                                             << 0 << QStringList{QStringLiteral("the defaults are used")};
+        QTest::newRow("a folder in the file's place") << QByteArray() << QStringList() << true << 0
+                                                      << QStringList{QStringLiteral("the defaults are used")};
+    }
+
+    void readsTheSettingsFileStrictly()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, options);
+        QFETCH(bool, trustCa);
+        QFETCH(int, expectedExit);
+        QFETCH(QStringList, named);
+        const QString path = openApplicationSettings()->fileName();
+        QVERIFY(QFile::remove(path));
+        QFile settings(path);
+        QVERIFY(file.isEmpty() ? QDir().mkpath(path)
+                               : settings.open(QIODevice::WriteOnly) && settings.write(file) == file.size());
+        settings.close();
+        LoopbackBaidu baidu;
+        baidu.setHandler(playBaidu);
+        // The options name their command when it is not inclusion.
+        if (options.value(0).startsWith(QLatin1Char('-')) || options.isEmpty())
+            options.prepend(QStringLiteral("inclusion"));
+        const CliOutcome outcome = runCli(baidu, options, kAlpha, QString(), trustCa);
+        QVERIFY(QDir(path).removeRecursively() || QFile::remove(path));
+        testsupport::useUnpacedSettings(m_settingsHome.path());
+        QCOMPARE(outcome.exitCode, expectedExit);
+        for (const QString &text : named)
+            QVERIFY2(outcome.err.count(text.toUtf8()) == 1, outcome.err.constData());
+        QVERIFY(!outcome.err.contains("secret"));
+        if (expectedExit == 2)
+            QCOMPARE(baidu.requestCount(), 0);
+    }
+
+    // Proxies that do not carry requests: every line ends 异常, each proxy is
+    // named once on standard error (its password masked), and no request
+    // reaches Baidu past them, whatever no_proxy says.
+    void saysFailingProxiesAndNeverGoesDirect_data()
+    {
+        QTest::addColumn<QStringList>("proxies");
+        QTest::addColumn<int>("expectedExit");
+        QTest::addColumn<QString>("said"); // with each failing proxy
+        const QString passage = QStringLiteral("未能经它连到百度");
+        QTest::newRow("refuses") << QStringList{QStringLiteral("refuses")} << 3 << passage;
+        QTest::newRow("hangs") << QStringList{QStringLiteral("hangs")} << 3 << passage;
+        QTest::newRow("answers garbage") << QStringList{QStringLiteral("garbage")} << 3 << passage;
+        QTest::newRow("asks for authentication")
+            << QStringList{QStringLiteral("407")} << 3 << QStringLiteral("要求身份验证（HTTP 407）");
+        QTest::newRow("SOCKS proxy closes") << QStringList{QStringLiteral("socks-closes")} << 3 << passage;
+        QTest::newRow("every proxy of the list dead")
+            << QStringList{QStringLiteral("refuses"), QStringLiteral("407"), QStringLiteral("socks-closes")}
+            << 3 << QStringLiteral("无法使用");
+        QTest::newRow("working proxy") << QStringList{QStringLiteral("tinyproxy")} << 0 << QString();
+    }
+
+    void saysFailingProxiesAndNeverGoesDirect()
+    {
+        QFETCH(QStringList, proxies);
+        QFETCH(int, expectedExit);
+        QFETCH(QString, said);
+        using Fault = testsupport::BadProxy::Fault;
+        const QHash<QString, Fault> faults = {{QStringLiteral("hangs"), Fault::Hangs},
+                                              {QStringLiteral("garbage"), Fault::AnswersGarbage},
+                                              {QStringLiteral("407"), Fault::AsksAuthentication},
+                                              {QStringLiteral("socks-closes"), Fault::SocksCloses}};
+        std::vector<std::unique_ptr<testsupport::BadProxy>> bad;
+        testsupport::LoopbackProxy working(testsupport::LoopbackProxy::Kind::Http);
+        QStringList listed;
+        QStringList shown;
+        for (const QString &proxy : qAsConst(proxies)) {
+            if (proxy == QLatin1String("tinyproxy")) {
+                if (!working.start())
+                    QSKIP("tinyproxy not installed (scripts/install-deps)");
+                listed.append(QString::fromLatin1(working.url()));
+            } else if (proxy == QLatin1String("refuses")) {
+                const QString port = QString::number(testsupport::closedLoopbackPort());
+                listed.append(QStringLiteral("http://u:secret@127.0.0.1:") + port);
+                shown.append(QStringLiteral("http://u:***@127.0.0.1:") + port);
+            } else {
+                bad.push_back(std::make_unique<testsupport::BadProxy>(faults.value(proxy)));
+                listed.append(QString::fromLatin1(bad.back()->url()));
+                shown.append(listed.last());
+            }
+        }
+        QTemporaryDir dir;
+        QFile list(dir.filePath(QStringLiteral("proxies.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.write(listed.join(QLatin1Char('\n')).toUtf8()) > 0);
+        list.close();
+        LoopbackBaidu baidu;
+        baidu.setHandler(playBaidu);
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        const CliOutcome outcome =
+            runCli(baidu,
+                   {QStringLiteral("inclusion"), QStringLiteral("--proxy-list"), list.fileName(),
+                    QStringLiteral("--connect-timeout=1"), QStringLiteral("--timeout=2")},
+                   kAlpha + "\n" + kBeta);
+        qunsetenv("no_proxy");
+        QCOMPARE(outcome.exitCode, expectedExit);
+        QVERIFY(!outcome.err.contains("secret"));
+        for (const QString &proxy : qAsConst(shown)) {
+            QCOMPARE(outcome.err.count(proxy.toUtf8()), 1);
+            QVERIFY2(outcome.err.contains(said.toUtf8()), outcome.err.constData());
+        }
+        if (shown.isEmpty()) {
+            QCOMPARE(baidu.requestCount(), 2);
+            QTRY_COMPARE(working.connectionsTo(baidu.httpsPort()), 2);
+        } else {
+            QCOMPARE(baidu.requestCount(), 0);
+            QCOMPARE(outcome.out.count("\t异常\t"), 2);
+        }
+    }
+
     void runsBatches_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -487,6 +672,136 @@ private slots:
             raw.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    // A run killed after some rows were printed: every printed row is in the
+    // history, the run is 未完成, and the file is whole.
+    void killedRunKeepsEveryPrintedRow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input"); // its last line is never answered
+        QTest::newRow("inclusion") << QStringList{QStringLiteral("inclusion")}
+                                   << QByteArray(kAlpha + "\n" + kBeta + "\n" + kGamma +
+                                                 "\nhttp://www.hang.cn/");
+        QTest::newRow("ranking") << QStringList{QStringLiteral("ranking")}
+                                 << QByteArray("词 " + kAlpha + "\n词 " + kBeta + "\n挂 " + kAlpha);
+        QTest::newRow("site ranking") << QStringList{QStringLiteral("site-ranking"), QStringLiteral("--site"),
+                                                     QStringLiteral("alpha.cn")}
+                                      << QByteArray("词\n别的\n挂");
+    }
+
+    void killedRunKeepsEveryPrintedRow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        LoopbackBaidu baidu;
+        baidu.setHandler([](const Request &request) {
+            const QByteArray asked = request.param("wd") + request.param("word");
+            return asked.contains("hang") || asked == "挂" ? Reply::silent() : playBaidu(request);
+        });
+        QTemporaryDir data;
+        QProcess process;
+        startCli(process, baidu, arguments + QStringList{QStringLiteral("--save")}, data.path());
+        QVERIFY(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        const int rows = input.count('\n'); // all lines but the last
+        const QByteArray printed = readLines(process, rows + 1);
+        QCOMPARE(printed.count('\n'), rows + 1);
+        ::kill(pid_t(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(integrityOf(historyPath(data.path())), QStringLiteral("ok"));
+        const CliOutcome list =
+            runCli(baidu, {QStringLiteral("history"), QStringLiteral("list")}, {}, data.path());
+        QVERIFY2(list.out.contains("未完成"), list.out.constData());
+        const QByteArray id = list.out.left(list.out.indexOf('\t'));
+        const CliOutcome shown =
+            runCli(baidu, {QStringLiteral("history"), QStringLiteral("show"), QString::fromLatin1(id)}, {},
+                   data.path());
+        QCOMPARE(shown.out, printed);
+    }
+
+    // Two runs started at once on a history that does not exist yet: both are kept whole, every time.
+    void twoRunsCreatingOneHistoryKeepBoth()
+    {
+        LoopbackBaidu baidu;
+        baidu.setHandler(playBaidu);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QTemporaryDir data;
+            QProcess runs[2];
+            for (QProcess &run : runs) {
+                startCli(run, baidu, {QStringLiteral("inclusion"), QStringLiteral("--save")}, data.path());
+                run.write(kAlpha + "\n" + kBeta);
+                run.closeWriteChannel();
+            }
+            for (QProcess &run : runs) {
+                QVERIFY(run.waitForFinished(60000));
+                const QByteArray err = run.readAllStandardError();
+                QVERIFY2(run.exitCode() == 0 && !err.contains("历史记录"), err.constData());
+            }
+            const CliOutcome list =
+                runCli(baidu, {QStringLiteral("history"), QStringLiteral("list")}, {}, data.path());
+            QCOMPARE(list.out.count("\t2行\t"), 2);
+            QCOMPARE(integrityOf(historyPath(data.path())), QStringLiteral("ok"));
+        }
+    }
+
+    // --save-pages never drops a page silently nor leaves half of one.
+    void savePagesNeverDropsOrHalvesAPage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("files"); // in the folder afterwards
+        QTest::addColumn<int>("said");          // times standard error names a page not saved
+        const QString first = QStringLiteral("0001-inclusion-site.html");
+        const QString second = QStringLiteral("0002-inclusion-site.html");
+        QTest::newRow("full disk") << QStringLiteral("full disk") << QStringList() << 1;
+        QTest::newRow("name taken by a folder")
+            << QStringLiteral("folder") << QStringList{QStringLiteral("0001-inclusion-site-2.html"), second}
+            << 0;
+        QTest::newRow("name taken by an earlier run's page")
+            << QStringLiteral("file")
+            << QStringList{QStringLiteral("0001-inclusion-site-2.html"), first, second} << 0;
+    }
+
+    void savePagesNeverDropsOrHalvesAPage()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, files);
+        QFETCH(int, said);
+        LoopbackBaidu baidu;
+        baidu.setHandler([](const Request &) { return Reply::page(testsupport::robotCheckPage()); });
+        QTemporaryDir dir;
+        const QString taken = dir.filePath(QStringLiteral("0001-inclusion-site.html"));
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(taken));
+        QFile earlier(taken);
+        if (fault == QLatin1String("file"))
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
+        // ulimit -f 0: every write to a file fails, as on a full disk.
+        const QString limit =
+            fault == QLatin1String("full disk") ? QStringLiteral("ulimit -f 0; ") : QString();
+        QProcess process;
+        process.start(
+            QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("trap '' XFSZ; ") + limit + QStringLiteral("exec \"$@\""),
+                        QStringLiteral("sh"), QStringLiteral(QUILLANE_CLI_UNDER_TEST)} +
+                endpointArguments(baidu) +
+                QStringList{QStringLiteral("inclusion"), QStringLiteral("--save-pages"), dir.path()});
+        QVERIFY(process.waitForStarted(10000));
+        process.write(kAlpha + "\n" + kBeta);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 3);
+        QCOMPARE(process.readAllStandardError().count("cannot save the page"), said);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), files);
+        if (fault == QLatin1String("file")) {
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        }
     }
 
     void writesReport_data()

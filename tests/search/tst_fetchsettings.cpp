@@ -114,16 +114,87 @@ private slots:
         QCOMPARE(loadFetchSettings(store), settings);
     }
 
-    // A file edited by hand: what cannot be used reads as the default.
+    // A file edited by hand: every value that cannot be used is refused with
+    // its key and value and reads as its default; a refused proxy list leaves
+    // a list of no proxy, never "no proxy".
+    void unusableStoredValuesReadAsDefaults_data()
+    {
+        using namespace FetchSettingsKey;
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<QStringList>("refused"); // keys, in order
+        QTest::addColumn<QString>("value");       // the first refused value as named
+        QTest::addColumn<Change>("expected");     // from the defaults
+        const auto map = [](std::initializer_list<std::pair<const char *, QVariant>> values) {
+            QVariantMap stored;
+            for (const auto &value : values)
+                stored.insert(QLatin1String(value.first), value.second);
+            return stored;
+        };
+        const auto keys = [](std::initializer_list<const char *> names) {
+            QStringList list;
+            for (const char *name : names)
+                list.append(QLatin1String(name));
+            return list;
+        };
+        const Change none = [](FetchSettings &) {};
+        const Change noProxyAtAll = [](FetchSettings &s) { s.proxyMode = ProxyMode::List; };
+        QTest::newRow("hand-edited numbers and list")
+            << map({{kInterval, QStringLiteral("-3")},
+                    {kThreads, QStringLiteral("many")},
+                    {kProxyMode, QStringLiteral("list")},
+                    {kProxies, QStringList{QStringLiteral("nonsense")}}})
+            << keys({kInterval, kThreads, kProxies}) << QStringLiteral("-3") << noProxyAtAll;
+        QTest::newRow("interval beyond int") << map({{kInterval, QStringLiteral("1000000000000")}})
+                                             << keys({kInterval}) << QStringLiteral("1000000000000") << none;
+        QTest::newRow("time-out 0") << map({{kTimeout, QStringLiteral("0")}}) << keys({kTimeout})
+                                    << QStringLiteral("0") << none;
+        QTest::newRow("number read as a list")
+            << map({{kRetries, QStringList{QStringLiteral("1"), QStringLiteral("2")}}}) << keys({kRetries})
+            << QStringLiteral("1, 2") << none;
+        QTest::newRow("agent with a line break")
+            << map({{kMobileAgent, QStringLiteral("M/1\nX-Injected: 1")}}) << keys({kMobileAgent})
+            << QStringLiteral("M/1\nX-Injected: 1") << none;
+        QTest::newRow("insecure=no") << map({{kInsecure, QStringLiteral("no")}}) << QStringList() << QString()
+                                     << none;
+        QTest::newRow("insecure=On") << map({{kInsecure, QStringLiteral("On")}}) << QStringList() << QString()
+                                     << Change([](FetchSettings &s) { s.insecure = true; });
+        QTest::newRow("insecure=maybe") << map({{kInsecure, QStringLiteral("maybe")}}) << keys({kInsecure})
+                                        << QStringLiteral("maybe") << none;
+        QTest::newRow("unknown proxy mode")
+            << map({{kProxyMode, QStringLiteral("lsit")}, {kProxies, QStringLiteral("http://a.example:1")}})
+            << keys({kProxyMode}) << QStringLiteral("lsit") << noProxyAtAll;
+        QTest::newRow("bad line, password masked")
+            << map({{kProxyMode, QStringLiteral("list")},
+                    {kProxies, QStringList{QStringLiteral("http://a.example:1"),
+                                           QStringLiteral("socks5h://u:secret@b.example")}}})
+            << keys({kProxies}) << QStringLiteral("socks5h://u:***@b.example") << noProxyAtAll;
+        QTest::newRow("bad line of an unused list")
+            << map({{kProxyMode, QStringLiteral("none")}, {kProxies, QStringLiteral("b.example:8080")}})
+            << keys({kProxies}) << QStringLiteral("b.example:8080") << none;
+        QTest::newRow("list mode without a list")
+            << map({{kProxyMode, QStringLiteral("list")}}) << keys({kProxies}) << QString() << noProxyAtAll;
+    }
+
     void unusableStoredValuesReadAsDefaults()
     {
+        QFETCH(QVariantMap, stored);
+        QFETCH(QStringList, refused);
+        QFETCH(Change, expected);
         QTemporaryDir dir;
         QSettings store(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
-        store.setValue(QLatin1String(FetchSettingsKey::kInterval), QStringLiteral("-3"));
-        store.setValue(QLatin1String(FetchSettingsKey::kThreads), QStringLiteral("many"));
-        store.setValue(QLatin1String(FetchSettingsKey::kProxyMode), QStringLiteral("list"));
-        store.setValue(QLatin1String(FetchSettingsKey::kProxies), QStringList{QStringLiteral("nonsense")});
-        QCOMPARE(loadFetchSettings(store), FetchSettings());
+        for (auto value = stored.cbegin(); value != stored.cend(); ++value)
+            store.setValue(value.key(), value.value());
+        const StoredFetchSettings read = readFetchSettings(store);
+        QStringList keys;
+        for (const SettingsProblem &problem : read.refused)
+            keys.append(problem.key);
+        QCOMPARE(keys, refused);
+        if (!refused.isEmpty())
+            QTEST(read.refused.first().value, "value");
+        FetchSettings settings;
+        expected(settings);
+        QCOMPARE(read.settings, settings);
+        QVERIFY(read.unreadable.isEmpty());
     }
 };
 
