@@ -132,6 +132,12 @@ private slots:
             << QStringLiteral("smtp://me@qq.com:s3cr#t@smtp.qq.com:587/to@x.cn?from=me@qq.com")
             << QStringLiteral("smtp://me@qq.com:****@smtp.qq.com:587/to@x.cn?from=me@qq.com")
             << QStringLiteral("s3cr");
+        QTest::newRow("a password with an unencoded slash")
+            << QStringLiteral("smtp://u:pa/ss@m.x.cn/a@x.cn") << QStringLiteral("smtp://u:****@m.x.cn/a@x.cn")
+            << QStringLiteral("pa/ss");
+        QTest::newRow("no login: host and port stay")
+            << QStringLiteral("smtp://[::1]:25/a@x.cn") << QStringLiteral("smtp://[::1]:25/a@x.cn")
+            << QStringLiteral("****");
         QTest::newRow("even when unusable") << QStringLiteral("smtp://u:hunter2@")
                                             << QStringLiteral("smtp://u:****@") << QStringLiteral("hunter2");
     }
