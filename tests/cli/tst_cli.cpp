@@ -1080,6 +1080,18 @@ private slots:
         QTest::newRow("missing proxy list")
             << QStringList{inclusion, QStringLiteral("--proxy-list"), QStringLiteral("/nonexistent/p.txt")}
             << QStringLiteral("'/nonexistent/p.txt'");
+        const QString notify = QStringLiteral("--notify");
+        QTest::newRow("a digest without a saved run")
+            << QStringList{inclusion, notify, QStringLiteral("wecom:https://x.cn/send?key=1")}
+            << QStringLiteral("needs --save");
+        QTest::newRow("a channel without recipient, its password masked")
+            << QStringList{QStringLiteral("ranking"), QStringLiteral("--save"), notify,
+                           QStringLiteral("smtp://u:hunter2@mail.x.cn/")}
+            << QStringLiteral("'smtp://u:****@mail.x.cn/': 缺少收件人");
+        QTest::newRow("mined keywords alert nobody")
+            << QStringList{QStringLiteral("mine"), QStringLiteral("--save"), notify,
+                           QStringLiteral("feishu:https://x.cn/hook/1")}
+            << QStringLiteral("'--notify' does not apply to mine");
         const QString history = QStringLiteral("history");
         QTest::newRow("unknown history command")
             << QStringList{history, QStringLiteral("drop")} << QStringLiteral("'drop'");
