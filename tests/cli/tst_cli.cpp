@@ -42,8 +42,8 @@ const QByteArray kRobot = "http://www.robot.cn/";       // its site query meets 
 const QByteArray kNoBlock = "http://www.noblock.cn/";   // mobile: a result text, but no result block
 const QByteArray kRobotKeyword = "验";                  // its keyword pages are the robot check
 
-const QByteArray kInclusionHeader = "标题\t网址\t收录\t快照\n";
-const QByteArray kRankingHeader = "关键词\t网址\t收录\t排名\t快照\n";
+const QByteArray kInclusionHeader = "标题\t网址\t收录\t快照\t原因\n";
+const QByteArray kRankingHeader = "关键词\t网址\t收录\t排名\t快照\t原因\n";
 
 // Baidu as the checks see it: site queries by address, keyword pages by keyword.
 Reply playBaidu(const Request &request)
@@ -412,9 +412,9 @@ private slots:
         QTest::addColumn<QString>("expectedNote");
         QTest::addColumn<int>("expectedExit");
 
-        const QByteArray alphaDesktop = "Alpha 首页\t" + kAlpha + "\t已收录\t2024年5月1日\n";
-        const QByteArray alphaMobile = "示例\t" + kAlpha + "\t已收录\t3天前\n";
-        const QByteArray betaNotIncluded = "\t" + kBeta + "\t未收录\t\n";
+        const QByteArray alphaDesktop = "Alpha 首页\t" + kAlpha + "\t已收录\t2024年5月1日\t\n";
+        const QByteArray alphaMobile = "示例\t" + kAlpha + "\t已收录\t3天前\t\n";
+        const QByteArray betaNotIncluded = "\t" + kBeta + "\t未收录\t\t\n";
         const QString halfIncluded =
             QStringLiteral("总输入：2条 共收录：1条 未收录：1条 异常：0条 收录率：50%");
         // A failed fetch is no verdict: it lowers neither the count of 未收录 nor the rate.
@@ -439,52 +439,55 @@ private slots:
         QTest::newRow("ranking pc from '-', https kept as typed")
             << QStringList{QStringLiteral("ranking"), QStringLiteral("-")}
             << QByteArray("词 https://www.alpha.cn/a.html\n词 " + kBeta) << false
-            << QByteArray(kRankingHeader + "词\thttps://www.alpha.cn/a.html\t已收录\t2\t2024年5月1日\n词\t" +
-                          kBeta + "\t未收录\t--\t\n")
+            << QByteArray(kRankingHeader +
+                          "词\thttps://www.alpha.cn/a.html\t已收录\t2\t2024年5月1日\t\n词\t" + kBeta +
+                          "\t未收录\t--\t\t\n")
             << halfIncluded << QString() << 0;
         QTest::newRow("ranking mobile from a file")
             << QStringList{QStringLiteral("ranking"), QStringLiteral("--device=mobile")}
             << QByteArray("词 " + kAlpha + "\n") << true
-            << QByteArray(kRankingHeader + "词\t" + kAlpha + "\t已收录\t2\t3天前\n")
+            << QByteArray(kRankingHeader + "词\t" + kAlpha + "\t已收录\t2\t3天前\t\n")
             << QStringLiteral("总输入：1条 共收录：1条 未收录：0条 异常：0条 收录率：100%") << QString() << 0;
         QTest::newRow("ranking keeps input order when the first line finishes last")
             << QStringList{QStringLiteral("ranking")}
             << QByteArray(kSlowKeyword + " " + kAlpha + "\n快 " + kAlpha) << false
-            << QByteArray(kRankingHeader + kSlowKeyword + "\t" + kAlpha + "\t已收录\t2\t2024年5月1日\n快\t" +
-                          kAlpha + "\t已收录\t2\t2024年5月1日\n")
+            << QByteArray(kRankingHeader + kSlowKeyword + "\t" + kAlpha +
+                          "\t已收录\t2\t2024年5月1日\t\n快\t" + kAlpha + "\t已收录\t2\t2024年5月1日\t\n")
             << QStringLiteral("总输入：2条 共收录：2条 未收录：0条 异常：0条 收录率：100%") << QString() << 0;
         QTest::newRow("failed site query exits 3")
             << QStringList{QStringLiteral("inclusion")} << QByteArray(kBroken + "\n" + kAlpha) << false
-            << QByteArray(kInclusionHeader + "\t" + kBroken + "\t异常\t\n" + alphaDesktop) << oneFailed
-            << QString() << 3;
+            << QByteArray(kInclusionHeader + "\t" + kBroken + "\t异常\t\t连接失败\n" + alphaDesktop)
+            << oneFailed << QString() << 3;
         // "0Oo" once separated a result's fields.
         QTest::newRow("failed line whose address holds 0Oo exits 3")
             << QStringList{QStringLiteral("inclusion")} << QByteArray(kBroken + "0Oo/x\n" + kAlpha) << false
-            << QByteArray(kInclusionHeader + "\t" + kBroken + "0Oo/x\t异常\t\n" + alphaDesktop) << oneFailed
-            << QString() << 3;
+            << QByteArray(kInclusionHeader + "\t" + kBroken + "0Oo/x\t异常\t\t连接失败\n" + alphaDesktop)
+            << oneFailed << QString() << 3;
         QTest::newRow("failed keyword search exits 3")
             << QStringList{QStringLiteral("ranking"), QStringLiteral("--device"), QStringLiteral("pc")}
             << QByteArray(kBrokenKeyword + " " + kAlpha) << false
-            << QByteArray(kRankingHeader + kBrokenKeyword + "\t" + kAlpha + "\t已收录\t异常\t2024年5月1日\n")
+            << QByteArray(kRankingHeader + kBrokenKeyword + "\t" + kAlpha +
+                          "\t已收录\t异常\t2024年5月1日\t连接失败\n")
             << QStringLiteral("总输入：1条 共收录：1条 未收录：0条 异常：1条 收录率：100%") << QString() << 3;
         // A page's texts come without line breaks; quoting them is formatsRows' case.
         QTest::newRow("csv quotes commas and quotes")
             << QStringList{QStringLiteral("inclusion"), QStringLiteral("--device"), QStringLiteral("mobile"),
                            QStringLiteral("--csv")}
             << QByteArray(kGamma + "\n" + kBeta) << false
-            << QByteArray("\xEF\xBB\xBF标题,网址,收录,快照\r\n\"Say \"\"hi\"\", all\"," + kGamma +
-                          ",已收录,3天前\r\n," + kBeta + ",未收录,\r\n")
+            << QByteArray("\xEF\xBB\xBF标题,网址,收录,快照,原因\r\n\"Say \"\"hi\"\", all\"," + kGamma +
+                          ",已收录,3天前,\r\n," + kBeta + ",未收录,,\r\n")
             << halfIncluded << QString() << 0;
         QTest::newRow("tsv keeps one line per result")
             << QStringList{QStringLiteral("inclusion"), QStringLiteral("--device"), QStringLiteral("mobile")}
             << QByteArray(kGamma) << false
-            << QByteArray(kInclusionHeader + "Say \"hi\", all\t" + kGamma + "\t已收录\t3天前\n")
+            << QByteArray(kInclusionHeader + "Say \"hi\", all\t" + kGamma + "\t已收录\t3天前\t\n")
             << QStringLiteral("总输入：1条 共收录：1条 未收录：0条 异常：0条 收录率：100%") << QString() << 0;
         // Every line ends with a verdict or 异常, and the totals add up to 总输入.
         QTest::newRow("mobile answer with a result text but no result block")
             << QStringList{QStringLiteral("inclusion"), QStringLiteral("--device=mobile")}
             << QByteArray(kAlpha + "\n" + kNoBlock + "\n" + kBeta) << false
-            << QByteArray(kInclusionHeader + alphaMobile + "\t" + kNoBlock + "\t异常\t\n" + betaNotIncluded)
+            << QByteArray(kInclusionHeader + alphaMobile + "\t" + kNoBlock + "\t异常\t\t页面结构无法解析\n" +
+                          betaNotIncluded)
             << QStringLiteral("总输入：3条 共收录：1条 未收录：1条 异常：1条 收录率：50%") << QString() << 3;
         QTest::newRow("no line to check")
             << QStringList{QStringLiteral("inclusion")} << QByteArray("no address\n") << false
@@ -521,6 +524,200 @@ private slots:
         if (!expectedNote.isEmpty())
             QVERIFY2(outcome.err.contains(expectedNote.toUtf8()), outcome.err.constData());
         QCOMPARE(outcome.exitCode, expectedExit);
+    }
+
+    // Every 异常 line says why Baidu's answer was no verdict, in the last column of the output and the
+    // report.
+    void explainsFailedLines_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // to every site query
+        QTest::addColumn<bool>("trustCa");
+        QTest::addColumn<QString>("output"); // empty (TSV), "--csv" or a report's file name
+        QTest::addColumn<QString>("reason");
+        const auto row = [](const char *name, const QByteArray &answer, const char *reason,
+                            bool trustCa = true, const QString &output = QString()) {
+            QTest::newRow(name) << answer << trustCa << output << QString::fromUtf8(reason);
+        };
+        row("robot check page", "robot", "百度安全验证");
+        row("302 to the robot check", "wappass", "百度安全验证");
+        row("block page", "block", "封禁页面");
+        row("server error", "502", "服务器错误 502");
+        row("connection closed", "dropped", "连接失败");
+        row("time-out", "late", "连接超时");
+        row("unreadable page", "binary", "页面无法解析");
+        row("redirect elsewhere", "redirect", "重定向无法读取");
+        row("certificate not trusted", "page", "证书不受信任", false);
+        row("csv", "502", "服务器错误 502", true, QStringLiteral("--csv"));
+        row("xlsx report", "robot", "百度安全验证", true, QStringLiteral("原因.xlsx"));
+        row("xls report", "block", "封禁页面", true, QStringLiteral("原因.xls"));
+    }
+
+    void explainsFailedLines()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, trustCa);
+        QFETCH(QString, output);
+        QFETCH(QString, reason);
+        LoopbackBaidu baidu;
+        baidu.setHandler([answer](const Request &) {
+            if (answer == "robot")
+                return Reply::page(testsupport::robotCheckPage());
+            if (answer == "wappass")
+                return Reply::redirect("https://wappass.baidu.com/static/captcha/tuxing.html?ak=x");
+            if (answer == "block")
+                return Reply::page(
+                    "<html><head><title>页面不存在_百度搜索</title></head><body><p>抱歉，没有找到该URL"
+                    "</p></body></html>");
+            if (answer == "502")
+                return Reply::withStatus(502, "<html><body>bad gateway</body></html>");
+            if (answer == "dropped")
+                return Reply::dropped();
+            if (answer == "late")
+                return Reply::delayed(testsupport::desktopRankingNotFoundPage(), 3000);
+            if (answer == "binary")
+                return Reply::page(QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + QByteArray(300, '\x95'));
+            if (answer == "redirect")
+                return Reply::redirect("https://127.0.0.1:1/elsewhere"); // never followed
+            return Reply::page(testsupport::desktopRankingNotFoundPage());
+        });
+        QTemporaryDir dir;
+        QStringList arguments{QStringLiteral("inclusion"), QStringLiteral("--retries"), QStringLiteral("0"),
+                              QStringLiteral("--timeout"), QStringLiteral("1")};
+        const bool report = output.contains(QLatin1Char('.'));
+        if (report)
+            arguments << QStringLiteral("--report") << dir.filePath(output);
+        else if (!output.isEmpty())
+            arguments << output;
+        const CliOutcome outcome =
+            runCli(baidu, arguments, "http://www.a.cn/1\nhttp://www.a.cn/2\n", QString(), trustCa);
+        QCOMPARE(outcome.exitCode, 3);
+        const QByteArray cells = "\t异常\t\t" + reason.toUtf8();
+        if (output == QLatin1String("--csv")) {
+            QVERIFY2(outcome.out.startsWith("\xEF\xBB\xBF标题,网址,收录,快照,原因\r\n"),
+                     outcome.out.constData());
+            QCOMPARE(outcome.out.count(QByteArray(",异常,," + reason.toUtf8() + "\r\n")), 2);
+        } else {
+            QVERIFY(outcome.out.startsWith(kInclusionHeader));
+            QCOMPARE(outcome.out.count(cells + '\n'), 2);
+        }
+        // Once per run: the way around an untrusted certificate, and what it costs.
+        QCOMPARE(outcome.err.count("“不验证证书”"), trustCa ? 0 : 1);
+        if (!trustCa)
+            QVERIFY2(outcome.err.contains("伪造"), outcome.err.constData());
+        if (!report)
+            return;
+        QProcess python;
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, json\n"
+                            "p = sys.argv[1]\n"
+                            "if p.endswith('.xlsx'):\n"
+                            "    import openpyxl\n"
+                            "    ws = openpyxl.load_workbook(p).worksheets[0]\n"
+                            "    cell = lambda r, c: ws.cell(row=r, column=c).value\n"
+                            "else:\n"
+                            "    import xlrd\n"
+                            "    ws = xlrd.open_workbook(p).sheet_by_index(0)\n"
+                            "    cell = lambda r, c: ws.cell_value(r - 1, c - 1)\n"
+                            "print(json.dumps([cell(3, c) for c in range(1, 6)] + [cell(4, 3), cell(4, 5)],"
+                            " ensure_ascii=False))\n"),
+             dir.filePath(output)});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        QStringList texts;
+        for (const QJsonValue &value : read)
+            texts << value.toString();
+        QCOMPARE(texts, QStringList({QStringLiteral("标题"), QStringLiteral("网址"), QStringLiteral("收录"),
+                                     QStringLiteral("快照"), QStringLiteral("原因"), QStringLiteral("异常"),
+                                     reason}));
+    }
+
+    // 收录率 is rounded half up to a whole percent, on standard error and in the history's list.
+    void roundsTheInclusionRate_data()
+    {
+        QTest::addColumn<int>("included");
+        QTest::addColumn<int>("notIncluded");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("6 of 7") << 6 << 1 << QStringLiteral("86%");
+        QTest::newRow("2 of 3") << 2 << 1 << QStringLiteral("67%");
+        QTest::newRow("1 of 3") << 1 << 2 << QStringLiteral("33%");
+        QTest::newRow("1 of 8, a half") << 1 << 7 << QStringLiteral("13%");
+        QTest::newRow("199 of 200") << 199 << 1 << QStringLiteral("100%");
+    }
+
+    void roundsTheInclusionRate()
+    {
+        QFETCH(int, included);
+        QFETCH(int, notIncluded);
+        QFETCH(QString, rate);
+        LoopbackBaidu baidu;
+        baidu.setHandler([](const Request &request) {
+            return Reply::page(request.param("wd").contains("/in")
+                                   ? testsupport::desktopRankingSitePage("页", "2024年5月1日")
+                                   : testsupport::desktopRankingNotFoundPage());
+        });
+        QByteArray input;
+        for (int i = 0; i < included + notIncluded; ++i)
+            input +=
+                (i < included ? "http://www.a.cn/in" : "http://www.a.cn/out") + QByteArray::number(i) + '\n';
+        QTemporaryDir data;
+        const CliOutcome outcome =
+            runCli(baidu, {QStringLiteral("inclusion"), QStringLiteral("--save")}, input, data.path());
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(totalsLine(outcome.err).endsWith(QStringLiteral("收录率：") + rate),
+                 outcome.err.constData());
+        const CliOutcome list =
+            runCli(baidu, {QStringLiteral("history"), QStringLiteral("list")}, {}, data.path());
+        QVERIFY2(list.out.contains(QStringLiteral("收录率 %1").arg(rate).toUtf8()), list.out.constData());
+    }
+
+    // A mining run is kept like any other, in a history it creates and in one it finds.
+    void keepsMiningRuns()
+    {
+        LoopbackBaidu baidu;
+        baidu.setHandler([](const Request &request) {
+            if (request.path == "/sugrec")
+                return Reply::page(request.param("wd") == "词"
+                                       ? R"({"q":"词","g":[{"type":"sug","q":"词语"}]})"
+                                       : R"({"q":"x","g":[]})");
+            return Reply::page(testsupport::desktopRankingNotFoundPage());
+        });
+        QTemporaryDir data;
+        const QStringList mine{QStringLiteral("mine"), QStringLiteral("--save")};
+        const CliOutcome first = runCli(baidu, mine, "词\n", data.path());
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(!first.err.contains("历史记录"), first.err.constData());
+        QCOMPARE(runCli(baidu, mine, "词\n", data.path()).exitCode, 0);
+        const CliOutcome list =
+            runCli(baidu, {QStringLiteral("history"), QStringLiteral("list")}, {}, data.path());
+        const QList<QByteArray> runs = list.out.trimmed().split('\n');
+        QCOMPARE(runs.size(), 2);
+        QVERIFY2(runs.first().contains("\t挖掘\t\t1行\t种子词 1\t共挖掘 1\t异常 0"), list.out.constData());
+        const QByteArray id = runs.first().left(runs.first().indexOf('\t'));
+        const CliOutcome shown =
+            runCli(baidu, {QStringLiteral("history"), QStringLiteral("show"), QString::fromLatin1(id)}, {},
+                   data.path());
+        QCOMPARE(shown.out, first.out);
+    }
+
+    // A kept run ends when its last line is in, not when the command is done with it.
+    void keepsTheTimeARunEnded()
+    {
+        LoopbackBaidu baidu;
+        baidu.setHandler(
+            [](const Request &) { return Reply::delayed(testsupport::desktopRankingNotFoundPage(), 1200); });
+        QTemporaryDir data;
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const CliOutcome outcome = runCli(baidu, {QStringLiteral("inclusion"), QStringLiteral("--save")},
+                                          "http://www.a.cn/\n", data.path());
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        QCOMPARE(outcome.exitCode, 0);
+        HistoryStore store(historyPath(data.path()));
+        const StoredRun run = store.runs().value(0);
+        QVERIFY(run.startedAt >= before.addMSecs(-1000) && run.startedAt.msecsTo(run.endedAt) >= 1100);
+        QVERIFY(run.endedAt <= after);
     }
 
     // Every answer page behind a "异常" lands in the folder, named by row, check and request; nothing else
@@ -915,7 +1112,7 @@ private slots:
                 runCli(baidu, {QStringLiteral("inclusion"), QStringLiteral("--save")}, kAlpha, data.path());
             QCOMPARE(outcome.exitCode, 0);
             QCOMPARE(outcome.out,
-                     QByteArray(kInclusionHeader + "Alpha 首页\t" + kAlpha + "\t已收录\t2024年5月1日\n"));
+                     QByteArray(kInclusionHeader + "Alpha 首页\t" + kAlpha + "\t已收录\t2024年5月1日\t\n"));
             QVERIFY2(outcome.err.contains(named.toUtf8()), outcome.err.constData());
             raw.close();
         }
@@ -1209,6 +1406,18 @@ private slots:
         QTest::newRow("missing proxy list")
             << QStringList{inclusion, QStringLiteral("--proxy-list"), QStringLiteral("/nonexistent/p.txt")}
             << QStringLiteral("'/nonexistent/p.txt'");
+        const QString notify = QStringLiteral("--notify");
+        QTest::newRow("a digest without a saved run")
+            << QStringList{inclusion, notify, QStringLiteral("wecom:https://x.cn/send?key=1")}
+            << QStringLiteral("needs --save");
+        QTest::newRow("a channel without recipient, its password masked")
+            << QStringList{QStringLiteral("ranking"), QStringLiteral("--save"), notify,
+                           QStringLiteral("smtp://u:hunter2@mail.x.cn/")}
+            << QStringLiteral("'smtp://u:****@mail.x.cn/': 缺少收件人");
+        QTest::newRow("mined keywords alert nobody")
+            << QStringList{QStringLiteral("mine"), QStringLiteral("--save"), notify,
+                           QStringLiteral("feishu:https://x.cn/hook/1")}
+            << QStringLiteral("'--notify' does not apply to mine");
         const QString history = QStringLiteral("history");
         QTest::newRow("unknown history command")
             << QStringList{history, QStringLiteral("drop")} << QStringLiteral("'drop'");
@@ -1324,7 +1533,7 @@ private slots:
         QCOMPARE(process.exitCode(), 130);
         // Line 1 waited for line 0, which never finished; it is printed all the same.
         QCOMPARE(process.readAllStandardOutput(),
-                 QByteArray(kRankingHeader + "词\t" + kAlpha + "\t已收录\t2\t2024年5月1日\n"));
+                 QByteArray(kRankingHeader + "词\t" + kAlpha + "\t已收录\t2\t2024年5月1日\t\n"));
         QCOMPARE(totalsLine(err + process.readAllStandardError()),
                  QStringLiteral("总输入：2条 共收录：1条 未收录：0条 异常：0条 收录率：100%"));
     }

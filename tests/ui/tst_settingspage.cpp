@@ -63,6 +63,27 @@ private slots:
         QVERIFY(child<QLabel>("statusLabel")->text().startsWith(QStringLiteral("已保存")));
     }
 
+    // 测试代理 names each proxy with its password masked, whatever the transfer said.
+    void proxyTestMasksPasswords_data()
+    {
+        QTest::addColumn<QString>("proxy");
+        QTest::newRow("http, closed port") << QStringLiteral("http://alice:s3cretpw@127.0.0.1:9");
+        QTest::newRow("socks5h, closed port") << QStringLiteral("socks5h://bob:s3cretpw@127.0.0.1:9");
+    }
+    void proxyTestMasksPasswords()
+    {
+        QFETCH(QString, proxy);
+        LoopbackBaidu baidu;
+        m_window->setSearchEndpoints(baidu.endpoints());
+        child<QRadioButton>("proxyListRbtn")->click();
+        child<QPlainTextEdit>("proxyListEdit")->setPlainText(proxy);
+        QTest::mouseClick(child<QPushButton>("testProxyBtn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("testProxyBtn")->isEnabled(), 20000);
+        const QString shown = child<QLabel>("proxyTestResult")->text();
+        QVERIFY2(shown.contains(QStringLiteral("127.0.0.1:9")) && !shown.contains(QStringLiteral("s3cretpw")),
+                 qPrintable(shown));
+    }
+
     void refusesABadValueAtItsField_data()
     {
         QTest::addColumn<QString>("field");
